@@ -138,6 +138,31 @@ TEST(ParseVersionFile, OnlyWebAddressesAreKept) {
     }
 }
 
+TEST(SplitWebAddress, PartsForTheRequest) {
+    const struct {
+        const wchar_t* address;
+        std::optional<WebAddressParts> parts;
+    } cases[] = {
+        {L"https://www.brenmoor.com/hueglass.upd", WebAddressParts{true, L"www.brenmoor.com", 443, L"/hueglass.upd"}},
+        {L"HTTP://127.0.0.1:8080/a/b.upd?x=1&y#top", WebAddressParts{false, L"127.0.0.1", 8080, L"/a/b.upd?x=1&y"}},
+        {L"http://example.com", WebAddressParts{false, L"example.com", 80, L"/"}},
+        {L"https://example.com:?q", WebAddressParts{true, L"example.com", 443, L"/?q"}},
+        {L"http://example.com:65535/", WebAddressParts{false, L"example.com", 65535, L"/"}},
+        {L"http://example.com#/elsewhere", WebAddressParts{false, L"example.com", 80, L"/"}},
+        {L"http://example.com:0/", std::nullopt},
+        {L"http://example.com:65536/", std::nullopt},
+        {L"http://example.com:99999999999999999999/", std::nullopt},
+        {L"http://example.com:8o/", std::nullopt},
+        {L"http://user:secret@example.com/", std::nullopt},
+        {L"http://[::1]:80/", std::nullopt},
+        {L"http://:80/", std::nullopt},
+        {L"ftp://example.com/", std::nullopt},
+        {L"https:///path", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitWebAddress(c.address), c.parts) << std::wstring(c.address);
+}
+
 TEST(IsNewerVersion, PartByPart) {
     struct Case {
         std::wstring_view newer, current;
